@@ -260,6 +260,39 @@ TEST_F(Revision, EditedHouseGivesWhatAFreshRunGives)
     EXPECT_EQ(since["palette"]["rooms"], fresh["palette"]["rooms"]);
 }
 
+// The new version numbers its zone categories its own way: zones compare by category code, keep
+// the previous state's slots, and a category new to the building is appended to its table.
+TEST_F(Revision, CategoriesCompareByCodeWhateverTheirSlots)
+{
+    ASSERT_EQ(Host("import " + fixtures + "revision-1.ifc " + Path("p1.json")), 0) << err;
+    const json before = FirstVersion(Path("p1.json"), "v1.json");
+    json next = json::parse(Read(Path("p1.json")));
+    ASSERT_EQ(next["zoneCategories"].size(), 3u);
+    json reversed = json::array();
+    for (int slot = 3; slot >= 1; --slot) {
+        json category = next["zoneCategories"][slot - 1];
+        category["index"] = 4 - slot;
+        reversed.push_back(category);
+    }
+    reversed.push_back({{"index", 4}, {"code", "BF"}, {"name", "Balkon"}});
+    next["zoneCategories"] = reversed;
+    for (json& zone : next["zones"])
+        zone["category"] = zone["number"] == "0.02" ? 4 : 4 - zone["category"].get<int>();
+    std::ofstream(dir / "p2.json") << next.dump();
+
+    ASSERT_EQ(Host("areas " + Path("p2.json") + " --since " + Path("v1.json") + " --dump " + Path("v2.json")), 0) << err;
+    EXPECT_NE(out.find("0 added, 0 removed, 0 to another TOP, 1 changed"), std::string::npos) << out;
+    EXPECT_NE(out.find("TOP 1, 12.00 -> 12.00 m² (0.00); category \"WNF\" -> \"BF\""), std::string::npos) << out;
+    const json after = json::parse(Read(Path("v2.json")));
+    json table = before["zoneCategories"];
+    table.push_back({{"code", "BF"}, {"index", 4}, {"name", "Balkon"}});
+    EXPECT_EQ(after["zoneCategories"], table);
+    for (std::size_t i = 0; i < after["zones"].size(); ++i) {
+        const json& zone = after["zones"][i];
+        EXPECT_EQ(zone["category"], zone["number"] == "0.02" ? json(4) : before["zones"][i]["category"]) << zone["number"];
+    }
+}
+
 TEST_F(Revision, BadPreviousExitsTwoAndWritesNothing)
 {
     FirstVersion(fixtures + "maisonette.ifc", "other.json");

@@ -2,9 +2,12 @@
 // handles so that tests can prove nothing leaks.
 #include "GSMemory.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -19,20 +22,18 @@ struct HandleBlock {
 };
 static_assert(offsetof(HandleBlock, data) == 0);
 
-std::atomic<Int64> liveHandles{0};
-
 HandleBlock* BlockOf(GSHandle handle)
 {
     return reinterpret_cast<HandleBlock*>(handle);
 }
 
-// Freed handles up to 64 KiB are kept for the next ones of their size class (powers of two). The
-// add-on reads the memo of every Arealist when a zone joins a TOP, and each memo is a handful of
-// handles made and disposed of at once: through malloc, which searched and merged its free lists
-// for every one of them, that was most of a zone's addition on a 60,000-zone building.
-// Set once the thread's cache is gone (handles freed by later destructors then go to free()); a
-// trivially destructible flag stays readable until the thread ends.
-thread_local bool cacheGone = false;
+// The thread-local state below is reached without a call into the dynamic linker: the library is
+// loaded with the process, so its thread-local storage has a fixed place.
+#define AREALIST_FIXED_TLS __attribute__((tls_model("initial-exec")))
+
+// Set once the thread's heap is gone (handles freed by later destructors then go to free() and
+// to the retired count); a trivially destructible flag stays readable until the thread ends.
+AREALIST_FIXED_TLS thread_local bool heapGone = false;
 
 // Under AddressSanitizer every handle goes back to free(): a reused block would hide an add-on's
 // use of a handle it has disposed of, which is exactly what that build is there to catch.
@@ -48,6 +49,10 @@ constexpr bool cacheOn = true;
 constexpr bool cacheOn = true;
 #endif
 
+// Freed handles up to 64 KiB are kept for the next ones of their size class (powers of two). The
+// add-on reads the memo of every Arealist when a zone joins a TOP, and each memo is a handful of
+// handles made and disposed of at once: through malloc, which searched and merged its free lists
+// for every one of them, that was most of a zone's addition on a 60,000-zone building.
 class BlockCache {
 public:
     static constexpr std::size_t largest = 64 * 1024;
@@ -56,12 +61,8 @@ public:
 
     static std::size_t ClassSize(std::size_t size, int& sizeClass)
     {
-        std::size_t classSize = 16;
-        sizeClass = 0;
-        while (classSize < size) {
-            classSize *= 2;
-            ++sizeClass;
-        }
+        const std::size_t classSize = std::max<std::size_t>(16, std::bit_ceil(size));
+        sizeClass = std::countr_zero(classSize) - 4;
         return classSize;
     }
     HandleBlock* Take(int sizeClass)
@@ -87,7 +88,6 @@ public:
     }
     ~BlockCache()
     {
-        cacheGone = true;
         for (std::vector<HandleBlock*>& free : blocks)
             for (HandleBlock* block : free) {
                 std::free(block->data);
@@ -99,7 +99,88 @@ private:
     std::vector<HandleBlock*> blocks[classes];
 };
 
-thread_local BlockCache blockCache;
+// The live-handle count is kept per thread and summed when asked: one shared atomic counter cost a
+// locked instruction for every handle made or freed, and the add-on makes and frees several for
+// each memo it reads. A thread's count is written by that thread only (a handle freed on another
+// thread than the one that made it leaves one count above and one below zero: the sum holds).
+struct ThreadCount {
+    std::atomic<Int64> live{0};
+};
+
+struct CountRegistry {
+    std::mutex mutex;
+    std::vector<const ThreadCount*> threads;
+    std::atomic<Int64> retired{0}; // the counts of the threads that have ended
+};
+
+// Never destroyed: threads may end, and free handles, after static objects are gone.
+CountRegistry& Registry()
+{
+    static CountRegistry* registry = new CountRegistry;
+    return *registry;
+}
+
+class ThreadHeap {
+public:
+    ThreadHeap()
+    {
+        std::lock_guard lock(Registry().mutex);
+        Registry().threads.push_back(&count);
+    }
+    ~ThreadHeap()
+    {
+        CountRegistry& registry = Registry();
+        std::lock_guard lock(registry.mutex);
+        registry.retired += count.live.load(std::memory_order_relaxed);
+        std::erase(registry.threads, &count);
+    }
+    void Count(Int64 delta) { count.live.store(count.live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed); }
+
+    BlockCache cache;
+
+private:
+    ThreadCount count;
+};
+
+// The thread's heap is reached through a plain pointer: a thread_local object with a constructor
+// would be reached through a guard function on every handle. The owner below, touched once per
+// thread, only makes sure the heap is given back when the thread ends.
+AREALIST_FIXED_TLS thread_local ThreadHeap* threadHeap = nullptr;
+
+struct ThreadHeapOwner {
+    ThreadHeap* heap = nullptr;
+    ~ThreadHeapOwner()
+    {
+        threadHeap = nullptr;
+        heapGone = true;
+        delete heap;
+    }
+};
+
+[[gnu::noinline]] ThreadHeap* NewThreadHeap()
+{
+    if (heapGone)
+        return nullptr;
+    static thread_local ThreadHeapOwner owner;
+    owner.heap = new ThreadHeap;
+    threadHeap = owner.heap;
+    return threadHeap;
+}
+
+// This thread's heap; nullptr once the thread is ending.
+inline ThreadHeap* Heap()
+{
+    return threadHeap != nullptr ? threadHeap : NewThreadHeap();
+}
+
+// Counts a handle made (+1) or freed (-1) on this thread.
+void CountHandle(ThreadHeap* heap, Int64 delta)
+{
+    if (heap != nullptr)
+        heap->Count(delta);
+    else
+        Registry().retired += delta;
+}
 
 } // namespace
 
@@ -130,17 +211,18 @@ GSHandle BMhAllClear(GSSize size)
     const std::size_t wanted = std::size_t(size > 0 ? size : 1);
     std::size_t capacity = wanted;
     HandleBlock* block = nullptr;
+    ThreadHeap* heap = Heap();
     if (wanted <= BlockCache::largest) {
         int sizeClass = 0;
         capacity = BlockCache::ClassSize(wanted, sizeClass);
-        block = cacheOn && !cacheGone ? blockCache.Take(sizeClass) : nullptr;
+        block = cacheOn && heap != nullptr ? heap->cache.Take(sizeClass) : nullptr;
         if (block != nullptr)
             std::memset(block->data, 0, wanted);
     }
     if (block == nullptr && (block = NewBlock(capacity)) == nullptr)
         return nullptr;
     block->size = size;
-    ++liveHandles;
+    CountHandle(heap, +1);
     return &block->data;
 }
 
@@ -171,11 +253,12 @@ void BMhKill(GSHandle* handle)
     if (handle == nullptr || *handle == nullptr)
         return;
     HandleBlock* block = BlockOf(*handle);
-    if (!cacheOn || cacheGone || !blockCache.Keep(block)) {
+    ThreadHeap* heap = Heap();
+    if (!cacheOn || heap == nullptr || !heap->cache.Keep(block)) {
         std::free(block->data);
         std::free(block);
     }
-    --liveHandles;
+    CountHandle(heap, -1);
     *handle = nullptr;
 }
 
@@ -196,5 +279,10 @@ void BMpKill(GSPtr* pointer)
 
 Int64 BMOutstandingHandles()
 {
-    return liveHandles.load();
+    CountRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    Int64 live = registry.retired.load();
+    for (const ThreadCount* thread : registry.threads)
+        live += thread->live.load(std::memory_order_relaxed);
+    return live;
 }

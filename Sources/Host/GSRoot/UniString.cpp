@@ -149,8 +149,17 @@ UniString::UniString(const UniChar* text, std::size_t length)
 std::string UniString::ToUtf8() const
 {
     std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
+    // ASCII, which parameter names and most identifiers are, converts unit by unit into place.
+    std::size_t ascii = 0;
+    while (ascii < units.size() && units[ascii] < 0x80)
+        ++ascii;
+    out.resize(ascii);
+    for (std::size_t i = 0; i < ascii; ++i)
+        out[i] = char(units[i]);
+    if (ascii == units.size())
+        return out;
+    out.reserve(units.size() + (units.size() - ascii) * 2);
+    for (std::size_t i = ascii; i < units.size(); ++i) {
         const char16_t unit = units[i];
         if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
             AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));

@@ -16,10 +16,10 @@ namespace Runner::Revision {
 // wrong.
 Status LoadPreviousState(const std::string& path, const std::vector<Host::LibPart>& library, Host::Project& previous);
 
-// Gives `previous` the storeys, layers and zone categories only `model` (the new version's project
-// file) has, and `model` those only `previous` has; the model's zones get the previous state's
-// category slots, found by code, so that both number them alike. The previous state's layer flags
-// stay as the user left them. Malformed parts of `model` are left for the project loader to name.
-void MergeSettings(Host::Project& previous, Json& model);
+// Gives `previous` the storeys, layers and zone categories only `next` (the new version) has, and
+// `next` those only `previous` has; the new version's zones get the previous state's category
+// slots, found by code, so that both number them alike. The previous state's layer flags stay as
+// the user left them.
+void MergeSettings(Host::Project& previous, Host::Project& next);
 
 } // namespace Runner::Revision

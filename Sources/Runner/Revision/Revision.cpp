@@ -1,6 +1,8 @@
 // Preparing and playing a new version of a model on the previous state.
 #include "Revision.hpp"
 
+#include <thread>
+
 #include "../../Host/Model/ErrorNames.hpp"
 #include "../Import/Importer.hpp"
 #include "../Import/ModelFile.hpp"
@@ -30,48 +32,33 @@ Status ReadNewVersion(const std::string& path, const Import::ImportOptions& opti
     return ParseJsonText(text, path, model);
 }
 
-Status Prepare(Host::Project before, const std::string& previousPath, Json model, const std::string& modelPath,
-               const std::vector<Host::LibPart>& library, Host::Project& opened, ZoneDiff& diff);
-
-} // namespace
-
-Status PrepareRevision(const std::string& previousPath, const std::string& modelPath,
-                       const Import::ImportOptions& options, const std::vector<Host::LibPart>& library,
-                       Host::Project& opened, ZoneDiff& diff, Import::ImportSummary* summary)
-{
-    // The previous state first: a bad one is reported before a long import.
-    Host::Project before;
-    if (Status status = LoadPreviousState(previousPath, library, before).Prefixed("--since: "); !status)
-        return status;
-    Json model;
-    if (Status status = ReadNewVersion(modelPath, options, model, summary); !status)
-        return status;
-    return Prepare(std::move(before), previousPath, std::move(model), modelPath, library, opened, diff);
-}
-
-Status PrepareRevision(const std::string& previousPath, Json model, const std::string& modelPath,
-                       const std::vector<Host::LibPart>& library, Host::Project& opened, ZoneDiff& diff)
-{
-    Host::Project before;
-    if (Status status = LoadPreviousState(previousPath, library, before).Prefixed("--since: "); !status)
-        return status;
-    return Prepare(std::move(before), previousPath, std::move(model), modelPath, library, opened, diff);
-}
-
-namespace {
-
-// The previous state and the new version read: one table of settings, the new version loaded, the
-// zones compared.
-Status Prepare(Host::Project before, const std::string& previousPath, Json model, const std::string& modelPath,
-               const std::vector<Host::LibPart>& library, Host::Project& opened, ZoneDiff& diff)
+Status LoadNewVersion(Json model, const std::string& modelPath, const std::vector<Host::LibPart>& library,
+                      Host::Project& next)
 {
     if (!model.is_object())
         return Status::BadInput(modelPath + ": expected a JSON object at the top, got " + JsonReader::TypeName(model));
-    MergeSettings(before, model);
-    Host::Project next;
-    if (Status status = LoadProjectJson(model, modelPath, library, next); !status)
-        return status;
-    model = Json();
+    return LoadProjectJson(model, modelPath, library, next);
+}
+
+// The previous state is read on a thread of its own while the new version is read and loaded: the
+// two do not meet before their settings are merged. A bad previous state is reported before
+// anything the new version has to say, as when it was read first.
+template <typename ReadNext>
+Status ReadBothVersions(const std::string& previousPath, const std::vector<Host::LibPart>& library,
+                        Host::Project& before, Host::Project& next, ReadNext readNext)
+{
+    Status previous = Status::Ok();
+    std::jthread reader([&] { previous = LoadPreviousState(previousPath, library, before).Prefixed("--since: "); });
+    Status model = readNext(next);
+    reader.join();
+    return !previous ? previous : model;
+}
+
+// Both versions read: one table of settings, the zones compared.
+Status Compare(Host::Project before, Host::Project next, const std::string& previousPath, const std::string& modelPath,
+               Host::Project& opened, ZoneDiff& diff)
+{
+    MergeSettings(before, next);
     // New Arealists are made with the new version's label tool.
     before.labelTool = next.labelTool;
 
@@ -86,6 +73,34 @@ Status Prepare(Host::Project before, const std::string& previousPath, Json model
 }
 
 } // namespace
+
+Status PrepareRevision(const std::string& previousPath, const std::string& modelPath,
+                       const Import::ImportOptions& options, const std::vector<Host::LibPart>& library,
+                       Host::Project& opened, ZoneDiff& diff, Import::ImportSummary* summary)
+{
+    Host::Project before, next;
+    Status status = ReadBothVersions(previousPath, library, before, next, [&](Host::Project& project) {
+        Json model;
+        if (Status read = ReadNewVersion(modelPath, options, model, summary); !read)
+            return read;
+        return LoadNewVersion(std::move(model), modelPath, library, project);
+    });
+    if (!status)
+        return status;
+    return Compare(std::move(before), std::move(next), previousPath, modelPath, opened, diff);
+}
+
+Status PrepareRevision(const std::string& previousPath, Json model, const std::string& modelPath,
+                       const std::vector<Host::LibPart>& library, Host::Project& opened, ZoneDiff& diff)
+{
+    Host::Project before, next;
+    Status status = ReadBothVersions(previousPath, library, before, next, [&](Host::Project& project) {
+        return LoadNewVersion(std::move(model), modelPath, library, project);
+    });
+    if (!status)
+        return status;
+    return Compare(std::move(before), std::move(next), previousPath, modelPath, opened, diff);
+}
 
 void PlayEdits(Host::Application& app, const std::vector<ZoneEdit>& edits, Report::RevisionChanges& changes)
 {
