@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "../../Sources/Host/Model/HostSession.hpp"
+#include "../../Sources/Host/Model/PackedParams.hpp"
 #include "../Support/FaultSweep.hpp"
 #include "FakeAddOn.hpp"
 
@@ -88,6 +90,87 @@ TEST_F(AccountingTest, MemosAreCountedUntilDisposedAndArraysRoundTrip)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(BMhGetSize(back->value.array), GSSize(sizeof packed));
     ACAPI_DisposeElemMemoHdls(&memo);
+    EXPECT_EQ(app->MemosOutstanding(), 0);
+}
+
+// A memo is built from the element's packed parameters; it must be what the parameters themselves
+// give, field for field and array for array, whatever their names, lengths and kinds.
+TEST(PackedParams, BuildWhatTheParametersGive)
+{
+    auto text = [](const char16_t* units) { return GS::UniString(std::u16string(units)); };
+    std::u16string longText(254, u'a');
+    longText += u"\xD83D\xDE00"; // a surrogate pair across the field's end
+    std::vector<Host::Param> params;
+    auto add = [&](const std::string& name, API_AddParID type, bool isArray = false) -> Host::Param& {
+        Host::Param& param = params.emplace_back();
+        param.name = name;
+        param.type = type;
+        param.isArray = isArray;
+        param.dim1 = isArray ? 1 : 0;
+        param.dim2 = isArray ? 1 : 0;
+        return param;
+    };
+    add("al_apartmentId", APIParT_CString).text = text(u"TOP 1.01 \u00e4");
+    add("a_name_longer_than_the_field_holds_it", APIParT_RealNum).number = 2.5;
+    add("al_long", APIParT_CString).text = GS::UniString(longText);
+    Host::Param& areas = add("al_areas", APIParT_RealNum, true);
+    areas.dim1 = areas.dim2 = 2;
+    areas.numbers = {1, 2, 3, 4};
+    add("al_none", APIParT_RealNum, true).dim1 = 0;
+    Host::Param& texts = add("al_texts", APIParT_CString, true);
+    texts.dim1 = 3;
+    texts.texts = {text(u"ab"), text(u""), text(u"Wohnnutzfl\u00e4che")};
+    add("al_noTexts", APIParT_CString, true);
+    add("", APIParT_Boolean).number = 1;
+
+    API_AddParHandle built = Host::BuildParams(params);
+    API_AddParHandle packed = Host::PackedParams(params).Build();
+    ASSERT_NE(built, nullptr);
+    ASSERT_NE(packed, nullptr);
+    ASSERT_EQ(API_AddParCount(packed), API_AddParCount(built));
+    for (Int32 i = 0; i < API_AddParCount(built); ++i) {
+        const API_AddParType& want = (*built)[i];
+        const API_AddParType& got = (*packed)[i];
+        EXPECT_EQ(std::memcmp(want.name, got.name, sizeof want.name), 0) << i;
+        EXPECT_EQ(got.typ, want.typ) << i;
+        EXPECT_EQ(got.typeMod, want.typeMod) << i;
+        EXPECT_EQ(got.index, want.index) << i;
+        EXPECT_EQ(got.dim1, want.dim1) << i;
+        EXPECT_EQ(got.dim2, want.dim2) << i;
+        if (want.typeMod != API_ParArray) {
+            EXPECT_EQ(std::memcmp(&want.value, &got.value, sizeof want.value), 0) << i;
+            continue;
+        }
+        ASSERT_NE(got.value.array, nullptr) << i;
+        ASSERT_EQ(BMhGetSize(got.value.array), BMhGetSize(want.value.array)) << i;
+        EXPECT_EQ(std::memcmp(*want.value.array, *got.value.array, std::size_t(BMhGetSize(want.value.array))), 0) << i;
+    }
+    Host::DisposeParams(built);
+    Host::DisposeParams(packed);
+}
+
+// The packed parameters are made once and dropped with every change, undo included.
+TEST_F(AccountingTest, MemosFollowChangesAndUndo)
+{
+    OpenBasic();
+    auto apartment = [&](const char* guidOf) {
+        API_ElementMemo memo;
+        EXPECT_EQ(ACAPI_Element_GetMemo(G(guidOf), &memo, APIMemoMask_AddPars), NoError);
+        const API_AddParType* top = FindParam(memo.params, "stApartmentId");
+        const std::u16string value = top == nullptr ? u"-" : std::u16string(top->value.uStr);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return value;
+    };
+    EXPECT_EQ(apartment("Z1"), u"T1");
+    EXPECT_EQ(apartment("Z1"), u"T1") << "read twice, from the packed parameters";
+    Host::ParamValue value;
+    value.text = GS::UniString("T2");
+    ASSERT_EQ(app->SetZoneParam(G("Z1"), "stApartmentId", value), NoError);
+    EXPECT_EQ(apartment("Z1"), u"T2");
+    ASSERT_EQ(app->Undo(), NoError);
+    EXPECT_EQ(apartment("Z1"), u"T1");
+    ASSERT_EQ(app->Redo(), NoError);
+    EXPECT_EQ(apartment("Z1"), u"T2");
     EXPECT_EQ(app->MemosOutstanding(), 0);
 }
 

@@ -65,16 +65,19 @@ GSErrCode Element_GetElemList(HostSession& s, API_ElemTypeID typeID, GS::Array<A
     if (elemList == nullptr)
         return APIERR_BADPARS;
     elemList->Clear();
-    auto consider = [&](const Element& element) {
-        if (!element.deleted && PassesFilter(s, element, filterBits))
-            elemList->Push(element.guid);
-    };
-    if (typeID == API_ZombieElemID)
+    if (typeID == API_ZombieElemID) {
         for (const Element& element : s.project.elements)
-            consider(element);
-    else
-        for (const StoredElement* stored : s.project.elements.OfType(typeID))
-            consider(stored->element);
+            if (!element.deleted && PassesFilter(s, element, filterBits))
+                elemList->Push(element.guid);
+        return NoError;
+    }
+    std::vector<const StoredElement*> listed;
+    for (const StoredElement* stored : s.project.elements.OfType(typeID))
+        if (!stored->element.deleted && PassesFilter(s, stored->element, filterBits)) {
+            elemList->Push(stored->element.guid);
+            listed.push_back(stored);
+        }
+    s.project.elements.RememberList(std::move(listed));
     return NoError;
 }
 
@@ -104,10 +107,12 @@ GSErrCode Element_GetMemo(HostSession& s, const API_Guid& guid, API_ElementMemo*
 {
     if (memo == nullptr)
         return APIERR_BADPARS;
-    const Element* found = nullptr;
-    if (GSErrCode err = FindLive(s, guid, found))
-        return err;
-    memo->params = BuildParams(found->params);
+    const StoredElement* found = s.project.elements.FindStored(guid);
+    if (found == nullptr)
+        return APIERR_BADID;
+    if (found->element.deleted)
+        return APIERR_DELETED;
+    memo->params = found->packedParams.Of(found->element.params).Build();
     if (memo->params == nullptr)
         return APIERR_MEMFULL;
     HandOut(s, memo->params);

@@ -45,6 +45,7 @@ ElementStore& ElementStore::operator=(const ElementStore& other)
 
 void ElementStore::Reindex()
 {
+    RememberList({});
     byGuid.Clear();
     byGuid.Reserve(order.size());
     byType.clear();
@@ -75,7 +76,18 @@ const Element* ElementStore::FindById(const std::string& id) const
 
 const StoredElement* ElementStore::FindStored(const API_Guid& guid) const
 {
+    // The element read last (its memo follows), or the list's next one.
+    if (listedNext > 0 && listed[listedNext - 1]->element.guid == guid)
+        return listed[listedNext - 1];
+    if (listedNext < listed.size() && listed[listedNext]->element.guid == guid)
+        return listed[listedNext++];
     return byGuid.Find(guid);
+}
+
+void ElementStore::RememberList(std::vector<const StoredElement*> elements) const
+{
+    listed = std::move(elements);
+    listedNext = 0;
 }
 
 StoredElement* ElementStore::FindMutable(const API_Guid& guid)
@@ -120,6 +132,7 @@ Element* ElementStore::Edit(const API_Guid& guid)
     if (stored == nullptr)
         return nullptr;
     Note(guid, ElementImage::Data);
+    stored->packedParams.Drop();
     return &stored->element;
 }
 
@@ -127,8 +140,10 @@ Element& ElementStore::Add(Element element)
 {
     // The callers hand out fresh GUIDs; a taken one leaves the store as it is rather than
     // giving one GUID two elements.
-    if (StoredElement* taken = FindMutable(element.guid))
+    if (StoredElement* taken = FindMutable(element.guid)) {
+        taken->packedParams.Drop();
         return taken->element;
+    }
     Note(element.guid, ElementImage::Whole);
     NoteCounters();
     element.creationOrder = nextCreationOrder++;
@@ -212,6 +227,7 @@ void ElementStore::Insert(std::unique_ptr<StoredElement> stored)
 {
     const UInt64 creationOrder = stored->element.creationOrder;
     StoredElement* raw = stored.get();
+    RememberList({});
     auto at = std::lower_bound(order.begin(), order.end(), creationOrder, [](const auto& existing, UInt64 value) {
         return EarlierCreated(existing.get(), value);
     });
@@ -224,6 +240,7 @@ void ElementStore::Insert(std::unique_ptr<StoredElement> stored)
 
 void ElementStore::Remove(const API_Guid& guid)
 {
+    RememberList({});
     const StoredElement* stored = byGuid.Find(guid);
     if (stored == nullptr)
         return;
@@ -259,6 +276,7 @@ void ElementStore::Restore(const API_Guid& guid, const ElementImage& image)
     }
     if (image.element) {
         UnindexId(stored);
+        stored->packedParams.Drop();
         stored->element = *image.element;
         IndexId(stored);
     }

@@ -13,6 +13,7 @@
 #include "IdIndex.hpp"
 #include "LinkList.hpp"
 #include "ModelTypes.hpp"
+#include "PackedParams.hpp"
 
 namespace Host {
 
@@ -23,6 +24,7 @@ struct StoredElement {
     Element element;
     LinkList linksFrom; // links made from this element, in the order they were made
     LinkList linksTo;   // the elements that link to this one
+    PackedParamsSlot packedParams; // what the element's memo is built from; dropped on any change
 
     bool operator==(const StoredElement& other) const;
 };
@@ -63,6 +65,11 @@ public:
     // The elements of one type in creation order, deleted ones included.
     const std::vector<const StoredElement*>& OfType(API_ElemTypeID type) const;
     UInt64 NextCreationOrder() const { return nextCreationOrder; }
+    // The elements of the list last handed out to the add-on, in its order. Whoever asks for a
+    // list reads its elements one after the other, so a lookup tries the list's next element
+    // before the table: on a large project that saves a cache miss for each element read. Any
+    // element added or removed drops the list.
+    void RememberList(std::vector<const StoredElement*> elements) const;
 
     // Elements in creation order, deleted ones included.
     class const_iterator {
@@ -137,6 +144,8 @@ private:
     UInt64 nextCreationOrder = 1;
     UInt64 generatedGuids = 0;
     Journal* journal = nullptr;
+    mutable std::vector<const StoredElement*> listed;
+    mutable std::size_t listedNext = 0;
 };
 
 } // namespace Host
