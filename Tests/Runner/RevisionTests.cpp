@@ -280,7 +280,8 @@ TEST_F(Revision, CategoriesCompareByCodeWhateverTheirSlots)
         zone["category"] = zone["number"] == "0.02" ? 4 : 4 - zone["category"].get<int>();
     std::ofstream(dir / "p2.json") << next.dump();
 
-    ASSERT_EQ(Host("areas " + Path("p2.json") + " --since " + Path("v1.json") + " --dump " + Path("v2.json")), 0) << err;
+    ASSERT_EQ(Host("areas " + Path("p2.json") + " --since " + Path("v1.json") + " --dump " + Path("v2.json")), 0)
+        << err;
     EXPECT_NE(out.find("0 added, 0 removed, 0 to another TOP, 1 changed"), std::string::npos) << out;
     EXPECT_NE(out.find("TOP 1, 12.00 -> 12.00 m² (0.00); category \"WNF\" -> \"BF\""), std::string::npos) << out;
     const json after = json::parse(Read(Path("v2.json")));
@@ -289,7 +290,8 @@ TEST_F(Revision, CategoriesCompareByCodeWhateverTheirSlots)
     EXPECT_EQ(after["zoneCategories"], table);
     for (std::size_t i = 0; i < after["zones"].size(); ++i) {
         const json& zone = after["zones"][i];
-        EXPECT_EQ(zone["category"], zone["number"] == "0.02" ? json(4) : before["zones"][i]["category"]) << zone["number"];
+        EXPECT_EQ(zone["category"], zone["number"] == "0.02" ? json(4) : before["zones"][i]["category"])
+            << zone["number"];
     }
 }
 

@@ -134,7 +134,10 @@ public:
         registry.retired += count.live.load(std::memory_order_relaxed);
         std::erase(registry.threads, &count);
     }
-    void Count(Int64 delta) { count.live.store(count.live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed); }
+    void Count(Int64 delta)
+    {
+        count.live.store(count.live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
 
     BlockCache cache;
 

@@ -22,8 +22,8 @@ class Journal;
 // One element and its links, as the store keeps it and as undo images hold it.
 struct StoredElement {
     Element element;
-    LinkList linksFrom; // links made from this element, in the order they were made
-    LinkList linksTo;   // the elements that link to this one
+    LinkList linksFrom;            // links made from this element, in the order they were made
+    LinkList linksTo;              // the elements that link to this one
     PackedParamsSlot packedParams; // what the element's memo is built from; dropped on any change
 
     bool operator==(const StoredElement& other) const;

@@ -17,11 +17,7 @@ enum class Kind : unsigned char { Number, Text, Numbers, Texts };
 class Writer {
 public:
     explicit Writer(std::vector<unsigned char>& bytes) : bytes(bytes) {}
-    template <typename T>
-    void Put(const T& value)
-    {
-        Put(&value, sizeof value);
-    }
+    template <typename T> void Put(const T& value) { Put(&value, sizeof value); }
     void Put(const void* data, std::size_t size)
     {
         const auto* from = static_cast<const unsigned char*>(data);
@@ -35,8 +31,7 @@ private:
 class Reader {
 public:
     explicit Reader(const unsigned char* at) : at(at) {}
-    template <typename T>
-    T Get()
+    template <typename T> T Get()
     {
         T value;
         std::memcpy(&value, at, sizeof value);

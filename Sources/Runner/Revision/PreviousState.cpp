@@ -54,8 +54,9 @@ void MergeCategories(Host::Project& previous, Host::Project& next)
     for (const Host::ZoneCategory& category : next.zoneCategories) {
         if (category.deleted)
             continue;
-        const auto found = std::find_if(previous.zoneCategories.begin(), previous.zoneCategories.end(),
-                                        [&](const Host::ZoneCategory& c) { return !c.deleted && c.code == category.code; });
+        const auto found =
+            std::find_if(previous.zoneCategories.begin(), previous.zoneCategories.end(),
+                         [&](const Host::ZoneCategory& c) { return !c.deleted && c.code == category.code; });
         if (found != previous.zoneCategories.end()) {
             renumbered[category.index] = found->index;
             continue;
