@@ -165,9 +165,11 @@ const Versions& TowerVersions(int storeys, int perMille)
 }
 
 // One revision per iteration, as `areas --since` runs it, stage by stage: the import (model to
-// project file, untimed), then, timed, the previous state read and both versions compared
-// (`prepare_s`), the project opened (`open_s`), the differences played as user actions
-// (`play_s`) and the creation run for new TOPs with the full check (`create_check_s`).
+// project file, untimed), then, timed, the previous state read beside the new version's project
+// loaded, and both versions compared (`prepare_s`; `areas --since` reads the previous state
+// during the import, so this is its upper bound), the project opened (`open_s`), the differences
+// played as user actions (`play_s`) and the creation run for new TOPs with the full check
+// (`create_check_s`).
 void RevisionOfTower(benchmark::State& state)
 {
     const Versions& versions = TowerVersions(int(state.range(0)), int(state.range(1)));
@@ -209,8 +211,8 @@ void RevisionOfTower(benchmark::State& state)
         createCheck += Seconds(played, done);
         state.SetIterationTime(Seconds(importDone, prepared) + Seconds(started, done));
     }
-    // What of `prepare_s` is reading the previous state (the rest loads the new version's project
-    // file, as every import does, and compares the zones): once more, outside the iterations.
+    // How long reading the previous state takes alone (in `prepare_s` it runs beside loading the
+    // new version's project): once more, outside the iterations.
     const Clock::time_point before = Clock::now();
     {
         Host::Project previous;
