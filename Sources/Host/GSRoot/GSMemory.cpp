@@ -103,14 +103,10 @@ private:
 // locked instruction for every handle made or freed, and the add-on makes and frees several for
 // each memo it reads. A thread's count is written by that thread only (a handle freed on another
 // thread than the one that made it leaves one count above and one below zero: the sum holds).
-struct ThreadCount {
-    std::atomic<Int64> live{0};
-};
-
 struct CountRegistry {
     std::mutex mutex;
-    std::vector<const ThreadCount*> threads;
-    std::atomic<Int64> retired{0}; // the counts of the threads that have ended
+    std::vector<const std::atomic<Int64>*> threads; // each running thread's count
+    std::atomic<Int64> retired{0};                  // the counts of the threads that have ended
 };
 
 // Never destroyed: threads may end, and free handles, after static objects are gone.
@@ -131,18 +127,15 @@ public:
     {
         CountRegistry& registry = Registry();
         std::lock_guard lock(registry.mutex);
-        registry.retired += count.live.load(std::memory_order_relaxed);
+        registry.retired += count.load(std::memory_order_relaxed);
         std::erase(registry.threads, &count);
     }
-    void Count(Int64 delta)
-    {
-        count.live.store(count.live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-    }
+    void Count(Int64 delta) { count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed); }
 
     BlockCache cache;
 
 private:
-    ThreadCount count;
+    std::atomic<Int64> count{0}; // written by this thread only
 };
 
 // The thread's heap is reached through a plain pointer: a thread_local object with a constructor
@@ -184,10 +177,6 @@ void CountHandle(ThreadHeap* heap, Int64 delta)
     else
         Registry().retired += delta;
 }
-
-} // namespace
-
-namespace {
 
 // A new block of `capacity` zeroed bytes; nullptr when memory runs out.
 HandleBlock* NewBlock(std::size_t capacity)
@@ -285,7 +274,7 @@ Int64 BMOutstandingHandles()
     CountRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     Int64 live = registry.retired.load();
-    for (const ThreadCount* thread : registry.threads)
-        live += thread->live.load(std::memory_order_relaxed);
+    for (const std::atomic<Int64>* count : registry.threads)
+        live += count->load(std::memory_order_relaxed);
     return live;
 }

@@ -107,11 +107,9 @@ GSErrCode Element_GetMemo(HostSession& s, const API_Guid& guid, API_ElementMemo*
 {
     if (memo == nullptr)
         return APIERR_BADPARS;
-    const StoredElement* found = s.project.elements.FindStored(guid);
-    if (found == nullptr)
-        return APIERR_BADID;
-    if (found->element.deleted)
-        return APIERR_DELETED;
+    const StoredElement* found = nullptr;
+    if (GSErrCode err = FindLive(s, guid, found))
+        return err;
     memo->params = found->packedParams.Of(found->element.params).Build();
     if (memo->params == nullptr)
         return APIERR_MEMFULL;

@@ -45,7 +45,7 @@ ElementStore& ElementStore::operator=(const ElementStore& other)
 
 void ElementStore::Reindex()
 {
-    RememberList({});
+    shortcuts.Forget();
     byGuid.Clear();
     byGuid.Reserve(order.size());
     byType.clear();
@@ -76,18 +76,25 @@ const Element* ElementStore::FindById(const std::string& id) const
 
 const StoredElement* ElementStore::FindStored(const API_Guid& guid) const
 {
-    // The element read last (its memo follows), or the list's next one.
-    if (listedNext > 0 && listed[listedNext - 1]->element.guid == guid)
-        return listed[listedNext - 1];
-    if (listedNext < listed.size() && listed[listedNext]->element.guid == guid)
-        return listed[listedNext++];
-    return byGuid.Find(guid);
+    // The element found last (the add-on reads an element, then its memo or links), or the
+    // list's next one, before the table.
+    Shortcuts& at = shortcuts;
+    if (at.lastFound != nullptr && at.lastFound->element.guid == guid)
+        return at.lastFound;
+    const StoredElement* found = nullptr;
+    if (at.listedNext < at.listed.size() && at.listed[at.listedNext]->element.guid == guid)
+        found = at.listed[at.listedNext++];
+    else
+        found = byGuid.Find(guid);
+    if (found != nullptr)
+        at.lastFound = found;
+    return found;
 }
 
 void ElementStore::RememberList(std::vector<const StoredElement*> elements) const
 {
-    listed = std::move(elements);
-    listedNext = 0;
+    shortcuts.listed = std::move(elements);
+    shortcuts.listedNext = 0;
 }
 
 StoredElement* ElementStore::FindMutable(const API_Guid& guid)
@@ -227,7 +234,7 @@ void ElementStore::Insert(std::unique_ptr<StoredElement> stored)
 {
     const UInt64 creationOrder = stored->element.creationOrder;
     StoredElement* raw = stored.get();
-    RememberList({});
+    shortcuts.Forget();
     auto at = std::lower_bound(order.begin(), order.end(), creationOrder, [](const auto& existing, UInt64 value) {
         return EarlierCreated(existing.get(), value);
     });
@@ -240,7 +247,7 @@ void ElementStore::Insert(std::unique_ptr<StoredElement> stored)
 
 void ElementStore::Remove(const API_Guid& guid)
 {
-    RememberList({});
+    shortcuts.Forget();
     const StoredElement* stored = byGuid.Find(guid);
     if (stored == nullptr)
         return;

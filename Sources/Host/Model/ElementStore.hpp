@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BoxedOptional.hpp"
@@ -144,8 +145,37 @@ private:
     UInt64 nextCreationOrder = 1;
     UInt64 generatedGuids = 0;
     Journal* journal = nullptr;
-    mutable std::vector<const StoredElement*> listed;
-    mutable std::size_t listedNext = 0;
+    // Where lookups went lately (FindStored): the element found last, and the list last handed out
+    // with the position reached in it. A copy, and a store moved from, start without.
+    struct Shortcuts {
+        std::vector<const StoredElement*> listed;
+        std::size_t listedNext = 0;
+        const StoredElement* lastFound = nullptr;
+
+        Shortcuts() = default;
+        Shortcuts(const Shortcuts&) {}
+        Shortcuts& operator=(const Shortcuts&)
+        {
+            Forget();
+            return *this;
+        }
+        Shortcuts(Shortcuts&& other) noexcept { *this = std::move(other); }
+        Shortcuts& operator=(Shortcuts&& other) noexcept
+        {
+            listed = std::move(other.listed);
+            listedNext = std::exchange(other.listedNext, 0);
+            lastFound = std::exchange(other.lastFound, nullptr);
+            other.listed.clear();
+            return *this;
+        }
+        void Forget()
+        {
+            listed.clear();
+            listedNext = 0;
+            lastFound = nullptr;
+        }
+    };
+    mutable Shortcuts shortcuts;
 };
 
 } // namespace Host

@@ -20,17 +20,13 @@ StoredElement* GuidIndex::Find(const API_Guid& guid) const
 {
     if (count == 0)
         return nullptr;
-    if (lastFound.element != nullptr && lastFound.guid == guid)
-        return lastFound.element;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t at = Home(guid);; at = (at + 1) & mask) {
         const Slot& slot = slots[at];
         if (slot.element == nullptr)
             return nullptr;
-        if (slot.guid == guid) {
-            lastFound = slot;
+        if (slot.guid == guid)
             return slot.element;
-        }
     }
 }
 
@@ -61,8 +57,6 @@ void GuidIndex::Erase(const API_Guid& guid)
         hole = (hole + 1) & mask;
     if (slots[hole].element == nullptr)
         return;
-    if (lastFound.guid == guid)
-        lastFound = Slot();
     LinearProbing::EraseAt(slots, hole, [this](const Slot& slot) { return Home(slot.guid); });
     --count;
 }
@@ -71,7 +65,6 @@ void GuidIndex::Clear()
 {
     slots.clear();
     count = 0;
-    lastFound = Slot();
 }
 
 void GuidIndex::Reserve(std::size_t wanted)

@@ -30,9 +30,6 @@ private:
 
     std::vector<Slot> slots; // a power of two in size, at most half full
     std::size_t count = 0;
-    // The add-on reads an element and then its memo, or its links, one call after the other: the
-    // second lookup of the same GUID is then answered without touching the table.
-    mutable Slot lastFound;
 };
 
 } // namespace Host

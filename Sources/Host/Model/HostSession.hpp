@@ -122,6 +122,8 @@ void Debug(HostSession& session, const std::string& line);
 void Trace(HostSession& session, const std::string& line);
 // A live element: APIERR_BADID for an unknown GUID, APIERR_DELETED for a deleted one.
 GSErrCode FindLive(const HostSession& session, const API_Guid& guid, const Element*& element);
+// The same, with the element's place in the store (its links, its packed parameters).
+GSErrCode FindLive(const HostSession& session, const API_Guid& guid, const StoredElement*& stored);
 // A live element whose edit rights allow the change (see CheckEditRights).
 GSErrCode FindEditable(const HostSession& session, const API_Guid& guid, bool checkElementLock,
                        const Element*& element);

@@ -59,14 +59,22 @@ void EndStep(HostSession& session)
 }
 
 // A deleted element is still in the project: undo can bring it back.
-GSErrCode FindLive(const HostSession& session, const API_Guid& guid, const Element*& element)
+GSErrCode FindLive(const HostSession& session, const API_Guid& guid, const StoredElement*& stored)
 {
-    element = session.project.Find(guid);
-    if (element == nullptr)
+    stored = session.project.elements.FindStored(guid);
+    if (stored == nullptr)
         return APIERR_BADID;
-    if (element->deleted)
+    if (stored->element.deleted)
         return APIERR_DELETED;
     return NoError;
+}
+
+GSErrCode FindLive(const HostSession& session, const API_Guid& guid, const Element*& element)
+{
+    const StoredElement* stored = nullptr;
+    const GSErrCode err = FindLive(session, guid, stored);
+    element = stored == nullptr ? nullptr : &stored->element;
+    return err;
 }
 
 GSErrCode FindEditable(const HostSession& session, const API_Guid& guid, bool checkElementLock, const Element*& element)

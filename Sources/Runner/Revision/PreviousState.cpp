@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "../Project/ProjectLoader.hpp"
 
@@ -11,39 +10,36 @@ namespace Runner::Revision {
 
 namespace {
 
+// Gives each table the entries, by index, that only the other one has, as `copy` makes them.
+template <typename Entry, typename Copy>
+void ShareEntries(std::vector<Entry>& previous, std::vector<Entry>& next, Copy copy)
+{
+    const auto lacks = [](const std::vector<Entry>& table, const Entry& entry) {
+        return std::none_of(table.begin(), table.end(), [&](const Entry& e) { return e.index == entry.index; });
+    };
+    const std::vector<Entry> previousBefore = previous;
+    for (const Entry& entry : next)
+        if (lacks(previousBefore, entry))
+            previous.push_back(copy(entry));
+    for (const Entry& entry : previousBefore)
+        if (lacks(next, entry))
+            next.push_back(copy(entry));
+}
+
 void MergeStories(Host::Project& previous, Host::Project& next)
 {
-    const auto has = [](const Host::Project& project, short index) {
-        return std::any_of(project.stories.begin(), project.stories.end(),
-                           [&](const Host::Story& story) { return story.index == index; });
-    };
-    const std::vector<Host::Story> previousOnly = [&] {
-        std::vector<Host::Story> stories;
-        for (const Host::Story& story : previous.stories)
-            if (!has(next, story.index))
-                stories.push_back(story);
-        return stories;
-    }();
-    for (const Host::Story& story : next.stories)
-        if (!has(previous, story.index))
-            previous.stories.push_back(story);
-    next.stories.insert(next.stories.end(), previousOnly.begin(), previousOnly.end());
+    ShareEntries(previous.stories, next.stories, [](const Host::Story& story) { return story; });
     const auto byIndex = [](const Host::Story& a, const Host::Story& b) { return a.index < b.index; };
     std::sort(previous.stories.begin(), previous.stories.end(), byIndex);
     std::sort(next.stories.begin(), next.stories.end(), byIndex);
 }
 
+// A layer one version lacked starts visible and unlocked there.
 void MergeLayers(Host::Project& previous, Host::Project& next)
 {
-    std::vector<Host::Layer> previousOnly;
-    for (const Host::Layer& layer : previous.layers)
-        if (next.FindLayer(layer.index) == nullptr)
-            previousOnly.push_back({layer.index, layer.name, 0});
-    // A layer one version lacked starts visible and unlocked there.
-    for (const Host::Layer& layer : next.layers)
-        if (previous.FindLayer(layer.index) == nullptr)
-            previous.layers.push_back({layer.index, layer.name, 0});
-    next.layers.insert(next.layers.end(), previousOnly.begin(), previousOnly.end());
+    ShareEntries(previous.layers, next.layers, [](const Host::Layer& layer) {
+        return Host::Layer{layer.index, layer.name, 0};
+    });
 }
 
 // The new version's category slots in the previous state's table: found by code, or appended to

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "../../Host/Model/Project.hpp"
-#include "../Project/JsonReader.hpp"
 #include "../Project/Status.hpp"
 
 namespace Runner::Revision {

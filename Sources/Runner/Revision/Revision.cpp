@@ -40,24 +40,24 @@ Status LoadNewVersion(Json model, const std::string& modelPath, const std::vecto
     return LoadProjectJson(model, modelPath, library, next);
 }
 
-// The previous state is read on a thread of its own while the new version is read and loaded: the
-// two do not meet before their settings are merged. A bad previous state is reported before
-// anything the new version has to say, as when it was read first.
+// Both versions read, then one table of settings for them and the zones compared. The previous
+// state is read on a thread of its own while `readNext` reads and loads the new version: the two
+// do not meet before their settings are merged. A bad previous state is reported before anything
+// the new version has to say, as when it was read first.
 template <typename ReadNext>
-Status ReadBothVersions(const std::string& previousPath, const std::vector<Host::LibPart>& library,
-                        Host::Project& before, Host::Project& next, ReadNext readNext)
+Status Prepare(const std::string& previousPath, const std::string& modelPath, const std::vector<Host::LibPart>& library,
+               Host::Project& opened, ZoneDiff& diff, ReadNext readNext)
 {
+    Host::Project before, next;
     Status previous = Status::Ok();
     std::jthread reader([&] { previous = LoadPreviousState(previousPath, library, before).Prefixed("--since: "); });
-    Status model = readNext(next);
+    const Status model = readNext(next);
     reader.join();
-    return !previous ? previous : model;
-}
+    if (!previous)
+        return previous;
+    if (!model)
+        return model;
 
-// Both versions read: one table of settings, the zones compared.
-Status Compare(Host::Project before, Host::Project next, const std::string& previousPath, const std::string& modelPath,
-               Host::Project& opened, ZoneDiff& diff)
-{
     MergeSettings(before, next);
     // New Arealists are made with the new version's label tool.
     before.labelTool = next.labelTool;
@@ -78,28 +78,19 @@ Status PrepareRevision(const std::string& previousPath, const std::string& model
                        const Import::ImportOptions& options, const std::vector<Host::LibPart>& library,
                        Host::Project& opened, ZoneDiff& diff, Import::ImportSummary* summary)
 {
-    Host::Project before, next;
-    Status status = ReadBothVersions(previousPath, library, before, next, [&](Host::Project& project) {
+    return Prepare(previousPath, modelPath, library, opened, diff, [&](Host::Project& next) {
         Json model;
         if (Status read = ReadNewVersion(modelPath, options, model, summary); !read)
             return read;
-        return LoadNewVersion(std::move(model), modelPath, library, project);
+        return LoadNewVersion(std::move(model), modelPath, library, next);
     });
-    if (!status)
-        return status;
-    return Compare(std::move(before), std::move(next), previousPath, modelPath, opened, diff);
 }
 
 Status PrepareRevision(const std::string& previousPath, Json model, const std::string& modelPath,
                        const std::vector<Host::LibPart>& library, Host::Project& opened, ZoneDiff& diff)
 {
-    Host::Project before, next;
-    Status status = ReadBothVersions(previousPath, library, before, next, [&](Host::Project& project) {
-        return LoadNewVersion(std::move(model), modelPath, library, project);
-    });
-    if (!status)
-        return status;
-    return Compare(std::move(before), std::move(next), previousPath, modelPath, opened, diff);
+    return Prepare(previousPath, modelPath, library, opened, diff,
+                   [&](Host::Project& next) { return LoadNewVersion(std::move(model), modelPath, library, next); });
 }
 
 void PlayEdits(Host::Application& app, const std::vector<ZoneEdit>& edits, Report::RevisionChanges& changes)
