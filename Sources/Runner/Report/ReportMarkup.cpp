@@ -123,6 +123,14 @@ void AppendNumber(std::string& out, double value)
         value = 0.0;
     const double tenths = std::round(value * 10.0);
     char buffer[32];
+    // A damaged project may place a zone far beyond any building; such a number is written as
+    // it is rather than through an integer that cannot hold it.
+    if (std::abs(tenths) >= 1e17) {
+        auto [end, code] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        (void)code;
+        out.append(buffer, end);
+        return;
+    }
     const auto whole = static_cast<long long>(tenths);
     const bool negative = whole < 0;
     const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(whole) : whole;

@@ -620,6 +620,24 @@ TEST(TextFitting, CutTextEndsInAnEllipsisAndFits)
     EXPECT_EQ(FitText("Living", 10, 1), "");
 }
 
+// Numbers in the markup come to a tenth; a coordinate from a damaged project that no integer holds
+// is still written as a number, not through an overflowing conversion.
+TEST(ReportNumbers, TenthsAndNumbersBeyondAnyBuilding)
+{
+    const std::pair<double, std::string> cases[] = {{12.34, "12.3"},
+                                                    {-0.04, "0"},
+                                                    {-2.25, "-2.3"},
+                                                    {5.0, "5"},
+                                                    {NAN, "0"},
+                                                    {1e300, "1e+300"},
+                                                    {-2.77778e97, "-2.77778e+97"}};
+    for (const auto& [value, expected] : cases) {
+        std::string out;
+        AppendNumber(out, value);
+        EXPECT_EQ(out, expected) << value;
+    }
+}
+
 // --report end to end: a missing folder is bad input before anything runs, and nothing is left.
 class ReportExe : public testing::Test {
 protected:
