@@ -14,6 +14,15 @@
 #include "../Sources/Runner/Import/ModelWriter.hpp"
 #include "../Sources/Runner/Project/ProjectLoader.hpp"
 
+// Carve, which the IFC library meshes bodies with, leaks the vertex ring of a polygon it cannot
+// triangulate (a few hundred bytes, all of it inside the library). Nothing of ours holds or can
+// free that memory, so the leak check leaves out what was allocated through Carve; any other leak
+// still stops the run.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libcarve.so\n";
+}
+
 namespace {
 
 // The host's own parts and the add-on's "Arealist", which the imported project's label tool names.
