@@ -135,6 +135,8 @@ TEST_F(Revision, ArealistsStayAndFollowTheNewRooms)
     EXPECT_NE(html.find("Changes since " + Path("v1.json")), std::string::npos);
     EXPECT_NE(html.find(".zones path[data-id=\"0ScL_TcfgvW9DTxZnAEA$y\"]"), std::string::npos);
     EXPECT_NE(html.find("<path data-id=\"0ScL_TcfgvW9DTxZnAEA$y\""), std::string::npos) << "the mark finds its zone";
+    EXPECT_NE(html.find("<span class=\"swatch changed\"></span> zones added or changed, outlined"), std::string::npos)
+        << "the section says what the outline means";
     EXPECT_NE(html.find("<tr class=\"change-1\" data-id=\"01CXYDX$AcHHOaa9bzWQMh\">"), std::string::npos);
     EXPECT_NE(Read(Path("x.xlsx")).find("xl/worksheets/sheet2.xml"), std::string::npos);
 

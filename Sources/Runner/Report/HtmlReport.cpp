@@ -70,7 +70,8 @@ table { border-collapse: collapse; margin: 0 0 1.2em; min-width: 60%; font-size:
 caption { text-align: left; font-weight: bold; padding: .3em 0; }
 th, td { padding: .18em .7em; border-bottom: 1px solid #e2e2e2; text-align: left; }
 th { border-bottom: 1.5px solid #444; font-weight: 600; }
-.schedule td:nth-last-child(-n+4), .schedule th:nth-last-child(-n+4), .contents td.n, .contents th.n {
+.schedule td:nth-last-child(-n+4), .schedule th:nth-last-child(-n+4), .contents td.n, .contents th.n,
+.changes td.num, table.changes th:nth-child(n+7):nth-child(-n+9), table.change-tops th:nth-child(n+2) {
   text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .schedule b { font-weight: 600; }
 .schedule tr.top-head th { text-align: left; border-bottom: 1px solid #444; padding-top: .9em; }

@@ -1,6 +1,8 @@
 // The changes of a new model version as text, table rows and the report's section.
 #include "RevisionChanges.hpp"
 
+#include <algorithm>
+
 #include "ReportMarkup.hpp"
 
 namespace Runner::Report {
@@ -13,6 +15,7 @@ struct ChangeTexts {
     std::vector<std::string> headers;
     std::string fields[8]; // in the order of the ZoneField bits
     std::string notPlayed, noTop, topAreas, top, unchangedOne, unchangedMany, noChanges, newArealists;
+    std::string marks; // what the plans' orange outline means
 };
 
 const ChangeTexts& Texts(Language language)
@@ -31,6 +34,7 @@ const ChangeTexts& Texts(Language language)
         "other TOPs unchanged",
         "no zone changed",
         "new Arealists for",
+        "zones added or changed, outlined on the plans; removed zones stand in this table only",
     };
     static const ChangeTexts german = {
         "Änderungen seit",
@@ -46,6 +50,7 @@ const ChangeTexts& Texts(Language language)
         "weitere TOPs unverändert",
         "keine Zone geändert",
         "neue Arealists für",
+        "hinzugefügte und geänderte Zonen, in den Plänen umrandet; entfernte Zonen stehen nur in dieser Tabelle",
     };
     return language == Language::German ? german : english;
 }
@@ -199,6 +204,12 @@ std::string ChangeSectionHtml(const RevisionChanges& changes, Language language)
         AppendEscaped(out, texts.noChanges);
         out += "</p>";
     } else {
+        if (std::any_of(changes.zones.begin(), changes.zones.end(),
+                        [](const ZoneChange& change) { return change.kind != ZoneChangeKind::Removed; })) {
+            out += "<p class=\"muted\"><span class=\"swatch changed\"></span> ";
+            AppendEscaped(out, texts.marks);
+            out += "</p>";
+        }
         out += "<table class=\"changes\"><thead><tr>";
         for (const std::string& header : texts.headers) {
             out += "<th>";
@@ -275,6 +286,7 @@ std::string ChangeMarksCss(const RevisionChanges& changes)
     if (css.empty())
         return css;
     return css + " { stroke: #e8590c; stroke-width: 4px; stroke-dasharray: none; }\n"
+                 ".swatch.changed { border: 3px solid #e8590c; background: #fff; }\n"
                  "table.changes tr.change-1 td { text-decoration: line-through; color: #86868b; }\n";
 }
 
