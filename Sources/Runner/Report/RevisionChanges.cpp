@@ -55,6 +55,13 @@ const ChangeTexts& Texts(Language language)
     return language == Language::German ? german : english;
 }
 
+// Added and changed zones are outlined on the plans; removed ones are no longer drawn and stand in
+// the change table only.
+bool MarkedOnPlans(const ZoneChange& change)
+{
+    return change.kind != ZoneChangeKind::Removed;
+}
+
 std::string Signed(Centi difference, Language language)
 {
     return (difference > 0 ? "+" : "") + FormatArea(difference, language);
@@ -204,8 +211,7 @@ std::string ChangeSectionHtml(const RevisionChanges& changes, Language language)
         AppendEscaped(out, texts.noChanges);
         out += "</p>";
     } else {
-        if (std::any_of(changes.zones.begin(), changes.zones.end(),
-                        [](const ZoneChange& change) { return change.kind != ZoneChangeKind::Removed; })) {
+        if (std::any_of(changes.zones.begin(), changes.zones.end(), MarkedOnPlans)) {
             out += "<p class=\"muted\"><span class=\"swatch changed\"></span> ";
             AppendEscaped(out, texts.marks);
             out += "</p>";
@@ -265,11 +271,10 @@ std::string ChangeSectionHtml(const RevisionChanges& changes, Language language)
 
 std::string ChangeMarksCss(const RevisionChanges& changes)
 {
-    // Changed and added zones get a thick orange outline on the plans; removed ones are no longer
-    // drawn and stand in the table only.
+    // A thick orange outline, and a swatch of it for the change section's key.
     std::string css;
     for (const ZoneChange& change : changes.zones) {
-        if (change.kind == ZoneChangeKind::Removed)
+        if (!MarkedOnPlans(change))
             continue;
         css += css.empty() ? "" : ",\n";
         css += ".zones path[data-id=\"";
